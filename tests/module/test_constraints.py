@@ -292,6 +292,26 @@ class TestAddConstraints:
         model.add_constraints([row] * 2, [coeffs, array.array("d", coeffs)], [0.0] * 2, ["<"] * 2, [1.0] * 2)
         assert [(c["cind"], c["cval"]) for c in addconstrs(trace)] == [(cind, cval)] * 2
 
+    # Short rows are checked four terms at a time, the last four overlapping
+    # the ones before: a repeat at any two positions of any length is found,
+    # and a row without one reaches Gurobi as it is.
+    def test_a_repeat_anywhere_in_a_short_row_is_merged(self, model, trace):
+        model_with_variables(model, trace, 20)
+        rows, expected = [], []
+        for length in range(2, 17):
+            distinct = list(range(length - 1, -1, -1))
+            rows.append(distinct)
+            expected.append((distinct, [1.0] * length))
+            for first in range(length):
+                for second in range(first + 1, length):
+                    row = list(distinct)
+                    row[second] = row[first]
+                    merged = [v for k, v in enumerate(row) if k != second]
+                    rows.append(row)
+                    expected.append((merged, [2.0 if k == first else 1.0 for k in range(length) if k != second]))
+        model.add_constraints(rows, [[1.0] * len(r) for r in rows], [0.0] * len(rows), ["<"] * len(rows), [1.0] * len(rows))
+        assert [(c["cind"], c["cval"]) for c in addconstrs(trace)] == expected
+
     def test_empty_batch(self, model, trace):
         assert model.add_constraints([], [], [], [], []) == []
         assert addconstrs(trace) == []

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kesto_core/pages.hpp"
@@ -49,6 +51,16 @@ struct LargeBlockAllocator {
     } else {
       std::allocator<T>().deallocate(data, n);
     }
+  }
+  // Elements that resize appends are default-initialised: numbers are left
+  // unwritten rather than cleared, for callers that write them next.
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    std::construct_at(at, std::forward<Args>(args)...);
   }
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) noexcept { return true; }
 

@@ -1,8 +1,11 @@
 // Rows that name a variable more than once, merged before Gurobi sees them.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 #include "kesto_solver_gurobi/wrapper/utils.hpp"
@@ -13,6 +16,7 @@ namespace {
 // Rows up to this length are merged by comparing each term with the terms
 // kept before it: no allocation, and cheaper than sorting at this size.
 constexpr std::size_t kDirectTerms = 16;
+static_assert(kDirectTerms <= 16, "names_twice compares up to four blocks of four terms");
 
 // The variable a Gurobi int names: its 32 bits read as unsigned, so that a
 // negative int is beyond every model.
@@ -63,14 +67,67 @@ void merge_sorted(std::vector<int>& indices, std::vector<double>& coefficients) 
   coefficients.resize(kept);
 }
 
-// Whether a short row names a variable twice, term against term: without
-// branches, which costs half the mispredicted exits of a search.
-bool names_twice(const int* indices, std::size_t terms) {
-  int twice = 0;
-  for (std::size_t k = 1; k < terms; ++k) {
-    for (std::size_t j = 0; j < k; ++j) twice |= static_cast<int>(indices[j] == indices[k]);
+// Four ints compared at once (SSE2 or NEON; plain code elsewhere).
+using Lanes = int __attribute__((vector_size(16)));
+
+Lanes load_lanes(const int* at) {
+  Lanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+// Whether two of the ints in N blocks of four are equal: every lane against
+// every other, by comparing each block with itself and the later blocks
+// rotated.
+template <std::size_t N>
+bool blocks_hold_twice(const std::array<Lanes, 4>& blocks) {
+  Lanes equal{};
+  for (std::size_t a = 0; a < N; ++a) {
+    const Lanes x = blocks[a];
+    equal |= (x == __builtin_shufflevector(x, x, 1, 2, 3, 0)) | (x == __builtin_shufflevector(x, x, 2, 3, 0, 1));
+    for (std::size_t b = a + 1; b < N; ++b) {
+      const Lanes y = blocks[b];
+      equal |= (x == y) | (x == __builtin_shufflevector(y, y, 1, 2, 3, 0)) |
+               (x == __builtin_shufflevector(y, y, 2, 3, 0, 1)) | (x == __builtin_shufflevector(y, y, 3, 0, 1, 2));
+    }
   }
-  return twice != 0;
+  return (equal[0] | equal[1] | equal[2] | equal[3]) != 0;
+}
+
+// Whether a short row names a variable twice, term against term, four terms
+// at a time and without branches. Lanes past the row hold values of their
+// own, below any variable a row reaching here can name (a row naming one
+// would only be merged the slow way, finding nothing).
+bool names_twice(const int* indices, std::size_t terms) {
+  if (terms < 4) {
+    return terms > 1 && (indices[0] == indices[1] || (terms == 3 && (indices[2] == indices[0] || indices[2] == indices[1])));
+  }
+  constexpr int kLow = std::numeric_limits<int>::min();
+  static constexpr std::array<Lanes, 4> kFiller{Lanes{kLow, kLow + 1, kLow + 2, kLow + 3},
+                                                Lanes{kLow + 4, kLow + 5, kLow + 6, kLow + 7},
+                                                Lanes{kLow + 8, kLow + 9, kLow + 10, kLow + 11},
+                                                Lanes{kLow + 12, kLow + 13, kLow + 14, kLow + 15}};
+  // The lanes of the last four terms that a whole block before them already
+  // holds, by the count of terms past the whole blocks.
+  static constexpr std::array<Lanes, 4> kHeldBefore{Lanes{0, 0, 0, 0}, Lanes{-1, -1, -1, 0}, Lanes{-1, -1, 0, 0},
+                                                    Lanes{-1, 0, 0, 0}};
+  std::array<Lanes, 4> blocks = kFiller;
+  const std::size_t whole = terms / 4;
+  for (std::size_t b = 0; b < whole; ++b) blocks[b] = load_lanes(indices + 4 * b);
+  if (const std::size_t rest = terms % 4; rest != 0) {
+    const Lanes held = kHeldBefore[rest];
+    blocks[whole] = (load_lanes(indices + terms - 4) & ~held) | (kFiller[whole] & held);
+  }
+  switch ((terms + 3) / 4) {
+    case 1:
+      return blocks_hold_twice<1>(blocks);
+    case 2:
+      return blocks_hold_twice<2>(blocks);
+    case 3:
+      return blocks_hold_twice<3>(blocks);
+    default:
+      return blocks_hold_twice<4>(blocks);
+  }
 }
 
 }  // namespace
