@@ -254,12 +254,6 @@ bool convert_variable_index(PyObject* object, const Arg& arg, std::uint64_t& out
   return convert_unsigned(object, arg, out) && check_variable_index(out, arg);
 }
 
-void read_reals(const NumericBuffer& buffer, std::size_t first, std::size_t count, double* out) {
-  visit_items(buffer.type(), buffer.data(), [&](const auto* items) {
-    std::transform(items + first, items + first + count, out, [](auto value) { return static_cast<double>(value); });
-  });
-}
-
 namespace {
 
 // Calls `store(k, value)` for items [first, first + count) of an integer
@@ -307,10 +301,12 @@ bool convert_real_sequence(PyObject* sequence, const Arg& arg, Vector& out) {
   }
   const NumericBuffer buffer(sequence, 1);
   if (!buffer) return convert_sequence_fast(sequence, arg, out, exact_float, convert_real);
-  const std::size_t start = out.size();
   reserve_more(out, buffer.rows());
-  out.resize(start + buffer.rows());
-  read_reals(buffer, 0, buffer.rows(), out.data() + start);
+  // Appended from the items: a resize first would clear the space only for
+  // it to be written over.
+  visit_items(buffer.type(), buffer.data(), [&](const auto* values) {
+    out.insert(out.end(), values, values + buffer.rows());
+  });
   return true;
 }
 

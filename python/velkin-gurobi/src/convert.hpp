@@ -152,11 +152,9 @@ bool convert_variable_index_sequence(PyObject* sequence, const Arg& arg, Vector&
 
 class NumericBuffer;
 
-// Items [first, first + count) of a numeric buffer, converted as
-// convert_real converts each item, written to `out`.
-void read_reals(const NumericBuffer& buffer, std::size_t first, std::size_t count, double* out);
-// The same items of an integer buffer as variable indices, refused as
-// convert_variable_index refuses them; item k is described as `arg.at(k)`.
+// Items [first, first + count) of an integer buffer as variable indices,
+// written to `out`, refused as convert_variable_index refuses them; item k is
+// described as `arg.at(k)`.
 template <class Index>
 bool read_variable_indices(const NumericBuffer& buffer, std::size_t first, std::size_t count, const Arg& arg,
                            Index* out);
