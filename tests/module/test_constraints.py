@@ -309,7 +309,8 @@ class TestAddConstraints:
                     merged = [v for k, v in enumerate(row) if k != second]
                     rows.append(row)
                     expected.append((merged, [2.0 if k == first else 1.0 for k in range(length) if k != second]))
-        model.add_constraints(rows, [[1.0] * len(r) for r in rows], [0.0] * len(rows), ["<"] * len(rows), [1.0] * len(rows))
+        count = len(rows)
+        model.add_constraints(rows, [[1.0] * len(r) for r in rows], [0.0] * count, ["<"] * count, [1.0] * count)
         assert [(c["cind"], c["cval"]) for c in addconstrs(trace)] == expected
 
     def test_empty_batch(self, model, trace):

@@ -100,7 +100,8 @@ bool blocks_hold_twice(const std::array<Lanes, 4>& blocks) {
 // would only be merged the slow way, finding nothing).
 bool names_twice(const int* indices, std::size_t terms) {
   if (terms < 4) {
-    return terms > 1 && (indices[0] == indices[1] || (terms == 3 && (indices[2] == indices[0] || indices[2] == indices[1])));
+    if (terms < 2) return false;
+    return indices[0] == indices[1] || (terms == 3 && (indices[2] == indices[0] || indices[2] == indices[1]));
   }
   constexpr int kLow = std::numeric_limits<int>::min();
   static constexpr std::array<Lanes, 4> kFiller{Lanes{kLow, kLow + 1, kLow + 2, kLow + 3},
