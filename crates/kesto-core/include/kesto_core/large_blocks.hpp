@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "kesto_core/pages.hpp"
@@ -54,13 +53,10 @@ struct LargeBlockAllocator {
   }
   // Elements that resize appends are default-initialised: numbers are left
   // unwritten rather than cleared, for callers that write them next.
+  // Construction from values is left to std::allocator_traits.
   template <class U>
   void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    std::construct_at(at, std::forward<Args>(args)...);
   }
   friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator&) noexcept { return true; }
 
